@@ -28,9 +28,11 @@ const char *progname = "crlines";
 #ifdef CRLINES_UNLOCKED
 int get_byte(std::FILE *in) { return getc_unlocked(in); }
 int put_byte(int c, std::FILE *out) { return putc_unlocked(c, out); }
+bool failed(std::FILE *out) { return ferror_unlocked(out) != 0; }
 #else
 int get_byte(std::FILE *in) { return std::getc(in); }
 int put_byte(int c, std::FILE *out) { return std::putc(c, out); }
+bool failed(std::FILE *out) { return std::ferror(out) != 0; }
 #endif
 
 // An err of 0 means the reason is not known, and none is given. The
@@ -64,6 +66,19 @@ int unknown(const char *what)
 	return -1;
 }
 
+// Whether the descriptor fd, of which fstat has just failed, is closed:
+// fstat's EBADF is believed only when fcntl gives it too, so that a
+// failure of another kind cannot pass for a closed stream, which the
+// check below takes for safe. errno is left as fstat set it.
+bool closed(int fd)
+{
+	if (errno != EBADF)
+		return false;
+	const bool agreed = fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+	errno = EBADF;
+	return agreed;
+}
+
 // Whether writing standard output could reach input not yet read, as
 // when it is appended to the file it reads: the input would then never
 // end, and the file would grow until the disk is full. 1 if it could, 0
@@ -77,9 +92,9 @@ int output_reaches_input(bool cr_only)
 {
 	struct stat in, out;
 	if (fstat(STDIN_FILENO, &in) == -1)
-		return errno == EBADF ? 0 : unknown("read");
+		return closed(STDIN_FILENO) ? 0 : unknown("read");
 	if (fstat(STDOUT_FILENO, &out) == -1)
-		return errno == EBADF ? 0 : unknown("write");
+		return closed(STDOUT_FILENO) ? 0 : unknown("write");
 	if (in.st_dev != out.st_dev || in.st_ino != out.st_ino ||
 	    !S_ISREG(in.st_mode))
 		return 0;
@@ -143,24 +158,25 @@ int main(int argc, char *argv[])
 	for (;;) {
 		// An int, not a char, so that the byte 0xff is not taken for EOF.
 		const int c = get_byte(in);
-		bool failed;
 		if (c == '\n') {
-			// Before they read a terminal, glibc and the BSD C
-			// libraries flush a terminal standard output by
-			// themselves (musl does not), and only the error
-			// indicator shows when that fails. The read that followed
-			// succeeded, so errno still holds the write's reason.
-			failed = put_byte('\r', out) == EOF ||
-			    (!cr_only && put_byte('\x7f', out) == EOF) ||
-			    std::ferror(out);
+			// Unbuffered, the DEL would be written after a lost CR.
+			if (put_byte('\r', out) != EOF && !cr_only)
+				put_byte('\x7f', out);
 		} else if (c == EOF) {
 			break;
 		} else {
-			failed = put_byte(c, out) == EOF;
+			put_byte(c, out);
 		}
-		// Output that cannot be written is lost whatever follows, so
-		// reading on would only hide the failure.
-		if (failed)
+		// Before they read a terminal or an unbuffered standard input,
+		// glibc and the BSD C libraries write out a line-buffered
+		// standard output by themselves, and only the error indicator
+		// shows when that fails; the byte just stored is the first
+		// after the lost ones, and the exit in write_failed keeps it
+		// in. The read that followed the write succeeded, so errno
+		// still holds the write's reason. Output that cannot be written
+		// is lost whatever follows, so reading on would only hide the
+		// failure.
+		if (failed(out))
 			write_failed(errno);
 	}
 
@@ -169,10 +185,8 @@ int main(int argc, char *argv[])
 	const bool read_failed = std::ferror(in) != 0;
 	const int read_errno = errno;
 	// An error indicator set by now comes from the library's own flush
-	// before one of the reads since the last line feed, of which a line
-	// longer than the input buffer takes several; a putc that fails has
-	// ended the loop already. errno still holds that write's reason,
-	// unless a read failed since and replaced it.
+	// before the read that ended the input; errno still holds that
+	// write's reason, unless the read failed too and replaced it.
 	const bool flush_failed = std::ferror(out) != 0;
 	// Some file systems, NFS among them, report a write they refused only
 	// when the file is closed. A standard output that was never open, with

@@ -298,17 +298,22 @@ failures() {
 	# offset is not, unless both streams share that offset. A check that
 	# cannot answer stops the run, and the file over 4 GiB is one that
 	# 32-bit file offsets cannot examine. A row may put words before the
-	# program: perl moving standard input or output on, or writing X where
-	# the program left the output's offset; strace making a call fail; or
-	# a mount namespace giving each of two file systems a file of inode 2,
-	# the first and the second one's output then kept as the file.
+	# program: perl moving standard input or output on, opening standard
+	# output with the flags given at offset 0, or writing X where the
+	# program left the output's offset; strace making a call fail, under
+	# stdbuf too; or a mount namespace giving each of two file systems a
+	# file of inode 2, the first and the second one's output then kept as
+	# the file.
 	seek="perl -e '\$h = shift; sysseek \$h, shift, 0 or die; exec @ARGV'"
+	reopen="perl -MFcntl -e 'sysopen STDOUT, shift, eval shift or die; sysseek STDOUT, 0, 0; exec @ARGV' \"\$tmp/same\""
 	mark="perl -e 'system @ARGV; syswrite STDOUT, q(X); exit \$? >> 8'"
-	fail="env ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P \"\$tmp/same\" -e inject="
+	fail="env ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 strace -o /dev/null -P \"\$tmp/same\" -e inject="
 	apart="unshare -m sh -c 'mkdir -p \"\$0/1\" \"\$0/2\" && mount -t tmpfs 1 \"\$0/1\" && mount -t tmpfs 2 \"\$0/2\" && \
 		cp \"\$0/same\" \"\$0/1\" && \"\$@\" <\"\$0/1/same\" >\"\$0/2/same\"; s=\$?; cp \"\$0/2/same\" \"\$0\"; exit \$s' \"\$tmp\""
 	refused="1 $bin: input file is output file/6 61 62 0a 63 64 0a"
 	while IFS='|' read -r name size how args want; do
+		case $how in *stdbuf*) [ "${LINK-}" = dynamic ] && [ "$(libc name)" = glibc ] ||
+			{ cannot "$name: stdbuf reaches a program on a dynamic glibc alone"; continue; } ;; esac
 		case $how in
 		*strace*) no_strace "$name" && continue ;;
 		*unshare*) unshare -m mount -t tmpfs probe "$tmp" 2>/dev/null || { cannot "$name: no mount namespace"; continue; } ;;
@@ -327,12 +332,18 @@ failures() {
 	-d, appended through a link|||-d <"\$tmp/link" >>"\$tmp/same"|$refused
 	-d, appended, over 4 GiB|4G||-d <"\$tmp/same" >>"\$tmp/same"|1 $bin: input file is output file/4294967302 61 62 0a 63 64 0a
 	-d, output ahead of input|| $seek STDOUT 3|-d <"\$tmp/same" 1<>"\$tmp/same"|$refused
+	-d, output one byte ahead of input|| $seek STDOUT 1|-d <"\$tmp/same" 1<>"\$tmp/same"|$refused
+	-d, appended through a read-write output|| $reopen O_RDWR+O_APPEND|-d <"\$tmp/same"|$refused
+	-d, rewritten in place through a write-only output|| $reopen O_WRONLY|-d <"\$tmp/same"|0 6 61 62 0d 63 64 0d
 	-d, input ahead of output|| $seek STDIN 3|-d <"\$tmp/same" 1<>"\$tmp/same"|0 6 63 64 0d 63 64 0a
 	-d, one offset for both, moved on|| $seek STDOUT 2|-d <>"\$tmp/same" >&0|$refused
 	-d, rewritten in place|||-d <"\$tmp/same" 1<>"\$tmp/same"|0 6 61 62 0d 63 64 0d
 	two file systems, one inode number|| $apart||0 8 0d 7f 63 64 0d 7f
 	failed fstat|| $fail%fstat:error=EIO:when=1|<"\$tmp/same" >>"\$tmp/same"|1 $bin: read error: $(libc EIO)/6 61 62 0a 63 64 0a
 	failed fstat of the output|| $fail%fstat:error=EIO:when=2|<"\$tmp/same" >>"\$tmp/same"|1 $bin: write error: $(libc EIO)/6 61 62 0a 63 64 0a
+	-d, fstat of an open input failing as if closed|| $fail%fstat:error=EBADF:when=1|-d <"\$tmp/same" >>"\$tmp/same"|1 $bin: read error: $(libc EBADF)/6 61 62 0a 63 64 0a
+	-d, fstat of an open output failing as if closed|| $fail%fstat:error=EBADF:when=1|-d <"\$tmp/link" >>"\$tmp/same"|1 $bin: write error: $(libc EBADF)/6 61 62 0a 63 64 0a
+	unbuffered input, the first write failing|| ${fail}write:error=ENOSPC:when=1 stdbuf -i0 -oL|<"\$tmp/in" >"\$tmp/same"|1 $bin: write error: $(libc ENOSPC)/0 
 	-d, failed fcntl|| ${fail}fcntl,fcntl64:error=EIO:when=1|-d <"\$tmp/same" >>"\$tmp/same"|1 $bin: write error: $(libc EIO)/6 61 62 0a 63 64 0a
 	-d, failed lseek of the input|| ${fail}lseek,_llseek:error=EIO:when=1|-d <"\$tmp/same" 1<>"\$tmp/same"|1 $bin: read error: $(libc EIO)/6 61 62 0a 63 64 0a
 	-d, failed lseek of the output|| ${fail}lseek,_llseek:error=EIO:when=2|-d <"\$tmp/same" 1<>"\$tmp/same"|1 $bin: write error: $(libc EIO)/6 61 62 0a 63 64 0a
@@ -367,7 +378,7 @@ failures() {
 		cannot "terminal cases: $got"
 	else
 		while IFS='|' read -r name want; do
-			[ "$name" != injected ] || [ -n "$inject" ] || continue
+			case $name in injected*) [ -n "$inject" ] || continue ;; esac
 			check "terminal, $name" "$want" "$(printf '%s\n' "$got" | sed -n "s/^$name: //p")"
 		done <<-EOF
 		typed|status 0; output 61 62 0d 7f 63 64 0d 7f; stderr []
@@ -376,6 +387,7 @@ failures() {
 		both|status 1; output ; stderr [$bin: read error: $(libc EAGAIN)\n$bin: write error\n]
 		full|status 1; output ; stderr [$bin: write error: $(libc EAGAIN)\n]
 		injected|status 1; output ; stderr [$bin: write error: $(libc EIO)\n]
+		injected_pieces|status 1; output ; stderr [$bin: write error: $(libc EIO)\n]
 		EOF
 	fi
 

@@ -15,7 +15,9 @@ runs each of these cases:
            the same call;
   full, injected  the first line's flush fails, on a full non-blocking
            terminal emptied then, or through the command prefix in INJECT,
-           if set; then a second line is typed, which must not come out.
+           if set; then a second line is typed, which must not come out;
+  injected_pieces  the same, with a line that arrives in three pieces,
+           each ended by ^D, none of which may come out after the first.
 
 BINARY runs through EMULATOR, if given: qemu-user and its options.
 
@@ -91,7 +93,7 @@ def run(case, binary, emulator):
                     os.write(out_slave, b"x")
             except BlockingIOError:
                 time.sleep(0.1)
-    inject = os.environ["INJECT"].split() if case == "injected" else []
+    inject = os.environ["INJECT"].split() if case.startswith("injected") else []
 
     # A session of its own, so that no hang-up here signals it.
     proc = subprocess.Popen(inject + emulator + [binary], stdin=in_slave, stdout=stdout,
@@ -117,6 +119,8 @@ def run(case, binary, emulator):
         os.write(in_master, b"cd\n")
     elif case == "injected":
         os.write(in_master, b"ab\ncd\n")
+    elif case == "injected_pieces":
+        os.write(in_master, b"ab\x04cd\x04ef\n")
 
     try:
         status = proc.wait(WAIT)
@@ -128,7 +132,7 @@ def run(case, binary, emulator):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    if case in ("full", "injected"):
+    if case == "full" or case.startswith("injected"):
         got += read_until(out_master, b"\n", 0.5)
     err = proc.stderr.read().decode(errors="replace").replace("\n", "\\n")
     return f"status {status}; output {got.hex(' ')}; stderr [{err}]"
@@ -147,7 +151,7 @@ def main():
         print("no pseudo-terminal")
         sys.exit(77)
     for case in ["typed", "hangup", "hangup_end", "both", "full"] + (
-            ["injected"] if os.environ.get("INJECT") else []):
+            ["injected", "injected_pieces"] if os.environ.get("INJECT") else []):
         print(f"{case}: {run(case, binary, emulator)}")
 
 
