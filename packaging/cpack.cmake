@@ -7,6 +7,14 @@
 # .deb. The tarball of the program is packaging/release's: one that cpack
 # made would record the builder as the owner of its folders.
 
+# CPack runs the scripts that fit the packages to Debian's and Fedora's
+# rules from 3.21 on; an older one would leave them out and write other
+# packages without a word, so there cpack is given only the reason.
+if(CMAKE_VERSION VERSION_LESS 3.21)
+  file(WRITE ${CMAKE_BINARY_DIR}/CPackConfig.cmake "message(\"crlines: packages need CMake 3.21 or later; this is CMake ${CMAKE_VERSION}\")\n")
+  return()
+endif()
+
 set(CPACK_GENERATOR "")
 find_program(CRLINES_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(CRLINES_DPKG_SHLIBDEPS)
@@ -52,7 +60,6 @@ line feeds: each is written as a carriage return followed by a DEL byte
 or, with -d, as a carriage return alone. Every other byte is copied
 unchanged, so it serves for binary data and in pipelines.]])
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cmake-version.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/prebuild.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/postbuild.cmake)
 

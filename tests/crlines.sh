@@ -303,20 +303,23 @@ failures() {
 	# program left the output's offset; strace making a call fail, under
 	# stdbuf too; or a mount namespace giving each of two file systems a
 	# file of inode 2, the first and the second one's output then kept as
-	# the file.
+	# the file. In a chroot, whose / cannot be made private, the mounts
+	# keep their propagation, and are undone by hand.
 	seek="perl -e '\$h = shift; sysseek \$h, shift, 0 or die; exec @ARGV'"
 	reopen="perl -MFcntl -e 'sysopen STDOUT, shift, eval shift or die; sysseek STDOUT, 0, 0; exec @ARGV' \"\$tmp/same\""
 	mark="perl -e 'system @ARGV; syswrite STDOUT, q(X); exit \$? >> 8'"
 	fail="env ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 strace -o /dev/null -P \"\$tmp/same\" -e inject="
-	apart="unshare -m sh -c 'mkdir -p \"\$0/1\" \"\$0/2\" && mount -t tmpfs 1 \"\$0/1\" && mount -t tmpfs 2 \"\$0/2\" && \
-		cp \"\$0/same\" \"\$0/1\" && \"\$@\" <\"\$0/1/same\" >\"\$0/2/same\"; s=\$?; cp \"\$0/2/same\" \"\$0\"; exit \$s' \"\$tmp\""
+	apart="unshare -m \$keep sh -c 'mkdir -p \"\$0/1\" \"\$0/2\" && mount -t tmpfs 1 \"\$0/1\" && mount -t tmpfs 2 \"\$0/2\" && \
+		cp \"\$0/same\" \"\$0/1\" && \"\$@\" <\"\$0/1/same\" >\"\$0/2/same\"; s=\$?; cp \"\$0/2/same\" \"\$0\"; umount \"\$0/1\" \"\$0/2\"; exit \$s' \"\$tmp\""
 	refused="1 $bin: input file is output file/6 61 62 0a 63 64 0a"
 	while IFS='|' read -r name size how args want; do
 		case $how in *stdbuf*) [ "${LINK-}" = dynamic ] && [ "$(libc name)" = glibc ] ||
 			{ cannot "$name: stdbuf reaches a program on a dynamic glibc alone"; continue; } ;; esac
 		case $how in
 		*strace*) no_strace "$name" && continue ;;
-		*unshare*) unshare -m mount -t tmpfs probe "$tmp" 2>/dev/null || { cannot "$name: no mount namespace"; continue; } ;;
+		*unshare*) keep= && { unshare -m true || keep="--propagation unchanged"; } 2>/dev/null
+			unshare -m $keep sh -c 'mount -t tmpfs probe "$0" && umount "$0"' "$tmp" 2>/dev/null ||
+				{ cannot "$name: no mount namespace"; continue; } ;;
 		esac
 		rm -f "$tmp/same"
 		[ -z "$size" ] || truncate -s "$size" "$tmp/same"
@@ -435,22 +438,39 @@ manual() {
 	check "manual renders without warnings" "0:" "$?:$err"
 }
 
-# install_script: the build's install rules, with the list of files that
-# they write, install_manifest.txt, kept in the scratch folder, where an
-# install or a package made here cannot replace the build's own.
-install_script() {
-	mkdir "$tmp/install" && sed 's|^\(file(WRITE "\).*\(/${CMAKE_INSTALL_MANIFEST}"\)$|\1${CMAKE_CURRENT_LIST_DIR}\2|' \
-		"$builddir/cmake_install.cmake" >"$tmp/install/cmake_install.cmake" || exit 1
+# own_build: a copy of the build folder in $tmp/build whose install
+# rules and package settings name the copy, so that what an install or a
+# package made here writes, install_manifest.txt among it, goes there.
+own_build() {
+	cp -R "$builddir" "$tmp/build" && from=$builddir to=$tmp/build perl -pi -e 's/\Q$ENV{from}\E/$ENV{to}/g' \
+		"$tmp/build/cmake_install.cmake" "$tmp/build/CPackConfig.cmake" || exit 1
 }
 
+# layout: each entry under $prefix, with its type and a link's target.
+layout() { find "$prefix" -printf '%y %P %l\n' | sed 's/ $//' | sort; }
+
+# INSTALL.md's lines that install from the build and from a program
+# tarball and remove again, run as written but over $prefix, laid out as
+# a fresh Debian's /usr/local: nothing that was there may go, and what
+# comes and stays is the two folders of that layout an install makes.
 installed() {
-	install_script
-	"${CMAKE:-cmake}" -DCMAKE_INSTALL_PREFIX="$tmp/root" -P "$tmp/install/cmake_install.cmake" >/dev/null
-	translates "installed program" "$tmp/root/bin/crlines"
-	check "installed manual" 0 "$(cmp "$builddir/crlines.1" "$tmp/root/share/man/man1/crlines.1"; echo $?)"
-	for doc in LICENSE NEWS; do
-		check "installed $doc" 0 "$(cmp "$srcdir/$doc" "$tmp/root/share/doc/crlines/$doc"; echo $?)"
-	done
+	own_build
+	prefix=$tmp/local && mkdir -p "$prefix/bin" "$prefix/share/man" && ln -s share/man "$prefix/man"
+	before=$(layout)
+	"${CMAKE:-cmake}" --install "$tmp/build" --prefix "$tmp/stage" >/dev/null &&
+		(cd "$tmp/stage" && find . ! -type d | tar -czf "$tmp/crlines.tar.gz" --no-recursion -T -) || exit 1
+	while IFS='|' read -r what install remove; do
+		line() { grep -E "^$1" "$srcdir/INSTALL.md" | sed 's|/usr/local|"$prefix"|g; s|crlines-[^ ]*-linux-[^ ]*\.tar\.gz|crlines.tar.gz|g; s|^cmake |"${CMAKE:-cmake}" |'; }
+		(cd "$tmp" && eval "$(line "$install")") >/dev/null
+		translates "$what: program" "$prefix/bin/crlines"
+		check "$what: manual, LICENSE, NEWS" "0 0 0" "$(for f in "$builddir/crlines.1" "$srcdir/LICENSE" "$srcdir/NEWS"; do
+			cmp "$f" "$(find "$prefix" -name "${f##*/}")" >/dev/null; printf '%s ' $?; done | sed 's/ $//')"
+		(cd "$tmp" && eval "$(line "$remove")")
+		check "$what, then removed: the prefix as it was" "$(printf '%s\n' "$before" 'd share/doc' 'd share/man/man1' | sort)" "$(layout)"
+	done <<-'EOF'
+	from the build|cmake --install |xargs rm
+	from a program tarball|tar -xzf |t=\$PWD/
+	EOF
 
 	# The version is set once; the manual page and the newest entry of
 	# NEWS must follow it, and the page bear that entry's date.
@@ -478,28 +498,25 @@ fallback() {
 		"$? $(grep -c 'cannot link a static' "$tmp/log")"
 }
 
-# new_cmake: the group is skipped where CPack is too old to make the
-# packages right, and would write others; packaged: also for a program on
-# a C library other than glibc, which distributions do not take.
-new_cmake() {
-	why=$("${CMAKE:-cmake}" -P "$srcdir/packaging/cmake-version.cmake" 2>&1) ||
-		not_for "$(echo "$why" | sed -n 's/^ *crlines: //p')"
-}
+# packaged: the group is skipped where CPack is too old to make the
+# packages right, and for a program on a C library other than glibc,
+# which distributions do not take.
 packaged() {
+	! grep -q 'packages need' "$builddir/CPackConfig.cmake" ||
+		not_for "$(sed -n 's/.*crlines: \([^"\\]*\).*/\1/p' "$builddir/CPackConfig.cmake")"
 	name=$(libc name) || skip_group "$name"
 	[ "$name" = glibc ] || not_for "only a program on glibc is packaged"
-	new_cmake
 }
 
 # make_package GENERATOR: cpack's package of that kind, in $tmp/pkg, made
 # under a umask that would leave folders and files unreadable to others
 # if it reached them; sets pkg.
 make_package() {
-	install_script
+	own_build
 	# Named for Ninja, whose builds cpack does not ask for a preinstall
-	# step, which the copy of the rules could not run: the program is built.
-	(umask 077 && "$CPACK" --config "$builddir/CPackConfig.cmake" -D CPACK_CMAKE_GENERATOR=Ninja \
-		-D "CPACK_INSTALL_CMAKE_PROJECTS=$tmp/install;crlines;ALL;/" -G "$1" -B "$tmp/pkg") >"$tmp/log" 2>&1 ||
+	# step, which would run in the build's own folder: the program is built.
+	(umask 077 && "$CPACK" --config "$tmp/build/CPackConfig.cmake" -D CPACK_CMAKE_GENERATOR=Ninja \
+		-G "$1" -B "$tmp/pkg") >"$tmp/log" 2>&1 ||
 		cat "$tmp/log"
 	pkg=$(ls "$tmp/pkg"/*.deb "$tmp/pkg"/*.rpm 2>/dev/null)
 }
@@ -521,8 +538,8 @@ depends() {
 }
 
 deb_package() {
-	needs dpkg-shlibdeps dpkg-deb
 	packaged
+	needs dpkg-shlibdeps dpkg-deb
 	make_package DEB
 	check ".deb contents" "./usr/bin/crlines ./usr/share/doc/crlines/changelog.gz ./usr/share/doc/crlines/copyright ./usr/share/man/man1/crlines.1.gz " \
 		"$(dpkg-deb -c "$pkg" | awk '{ print $6 }' | list)"
@@ -555,8 +572,8 @@ $(gzip -dc "$doc/changelog.gz" | head -n 1)"
 }
 
 rpm_package() {
-	needs rpmbuild rpm rpm2cpio cpio
 	packaged
+	needs rpmbuild rpm rpm2cpio cpio
 	make_package RPM
 	check ".rpm contents, with no system folder" "/usr/bin/crlines /usr/share/doc/crlines /usr/share/doc/crlines/LICENSE /usr/share/doc/crlines/NEWS /usr/share/man/man1/crlines.1.gz " \
 		"$(rpm -qlp "$pkg" | list)"
@@ -577,8 +594,8 @@ $(rpm -qp --licensefiles "$pkg")"
 # no error and no warning, rpmlint no error. Distributions take only the
 # dynamic link; both tools rightly object to the C library linked in.
 deb_lint() {
-	needs dpkg-shlibdeps lintian groff
 	packaged
+	needs dpkg-shlibdeps lintian groff
 	[ "$LINK" = dynamic ] || not_for "a static link is not for distributions"
 	make_package DEB
 	lintian --fail-on error,warning "$pkg" >"$tmp/log" 2>&1
@@ -586,8 +603,8 @@ deb_lint() {
 }
 
 rpm_lint() {
-	needs rpmbuild rpmlint
 	packaged
+	needs rpmbuild rpmlint
 	[ "$LINK" = dynamic ] || not_for "a static link is not for distributions"
 	make_package RPM
 	rpmlint -c "$srcdir/packaging/rpmlint.toml" "$pkg" >"$tmp/log" 2>&1
@@ -601,6 +618,7 @@ rpm_lint() {
 # run killed as it built, beside a file already in dist/: the same bytes.
 # Made again in the clone, it is refused and changes nothing.
 release() {
+	[ -z "$emu" ] || not_for "the release tries its programs with this machine's, and this build's is for another"
 	needs git gpg mmdebstrap perl dpkg-deb
 	[ -e "$srcdir/.git" ] || not_for "the release is tried from a git checkout"
 	{ unshare -r true || [ "$(id -u)" = 0 ]; } 2>/dev/null ||
@@ -663,6 +681,11 @@ release() {
 	echo "release: $(($(date +%s) - start)) s"
 }
 
+# Every group leaves the build folder as it found it; ctest keeps its own
+# records in Testing/.
+snapshot() { (cd "$builddir" && find . -path ./Testing -prune -o -type f -exec cksum {} + | sort); }
+snapshot >"$tmp/build.before"
 $group
+check "the build folder as it was" "" "$(snapshot | diff "$tmp/build.before" - | grep '^[<>]')"
 echo "$group: $((checked - failed)) passed, $failed failed, $skipped skipped"
 [ $failed -eq 0 ]
