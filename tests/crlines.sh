@@ -313,8 +313,8 @@ failures() {
 		cp \"\$0/same\" \"\$0/1\" && \"\$@\" <\"\$0/1/same\" >\"\$0/2/same\"; s=\$?; cp \"\$0/2/same\" \"\$0\"; umount \"\$0/1\" \"\$0/2\"; exit \$s' \"\$tmp\""
 	refused="1 $bin: input file is output file/6 61 62 0a 63 64 0a"
 	while IFS='|' read -r name size how args want; do
-		case $how in *stdbuf*) [ "${LINK-}" = dynamic ] && [ "$(libc name)" = glibc ] ||
-			{ cannot "$name: stdbuf reaches a program on a dynamic glibc alone"; continue; } ;; esac
+		case $how in *stdbuf*) [ -z "$emu" ] && [ "${LINK-}" = dynamic ] && [ -z "$(stdbuf -i0 "$bin" </dev/null 2>&1)" ] ||
+			{ cannot "$name: stdbuf reaches only a dynamic program of this machine's C library"; continue; } ;; esac
 		case $how in
 		*strace*) no_strace "$name" && continue ;;
 		*unshare*) keep= && { unshare -m true || keep="--propagation unchanged"; } 2>/dev/null
@@ -472,10 +472,13 @@ installed() {
 	from a program tarball|tar -xzf |t=\$PWD/
 	EOF
 
-	# The version is set once; the manual page and the newest entry of
-	# NEWS must follow it, and the page bear that entry's date.
-	check "versions and dates of the manual and NEWS" "crlines $VERSION, $(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$builddir/crlines.1")" \
-		"$(sed -n 's/^\.TH .* "\(crlines [^"]*\)".*/\1/p' "$builddir/crlines.1"), $(sed -n '1s/^crlines [^,]*, //p' "$srcdir/NEWS")"
+	# The version is set once; the manual page, the newest entry of NEWS
+	# and of the Debian changelog must follow it, and bear one date.
+	check "versions and dates of the manual, NEWS and the Debian changelog" \
+		"crlines $VERSION, $(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' "$builddir/crlines.1"); crlines ($VERSION), $(
+			date -u -d "$(sed -n '1,/^ -- /s/^ -- .*>  //p' "$srcdir/debian/changelog")" +%F)" \
+		"$(sed -n 's/^\.TH .* "\(crlines [^"]*\)".*/\1/p' "$builddir/crlines.1"), $(sed -n '1s/^crlines [^,]*, //p' "$srcdir/NEWS"); $(
+			sed -n '1s/ unstable.*//p' "$srcdir/debian/changelog"), $(sed -n '1s/^crlines [^,]*, //p' "$srcdir/NEWS")"
 }
 
 # list: the file names read on standard input, sorted on one line, with
@@ -498,27 +501,44 @@ fallback() {
 		"$? $(grep -c 'cannot link a static' "$tmp/log")"
 }
 
-# packaged: the group is skipped where CPack is too old to make the
-# packages right, and for a program on a C library other than glibc,
-# which distributions do not take.
+# packaged: the group is skipped for a program on a C library other than
+# glibc, which distributions do not take, or of a target that has no
+# packages; with rpm, also where CPack is too old to make the package right.
 packaged() {
-	! grep -q 'packages need' "$builddir/CPackConfig.cmake" ||
-		not_for "$(sed -n 's/.*crlines: \([^"\\]*\).*/\1/p' "$builddir/CPackConfig.cmake")"
 	name=$(libc name) || skip_group "$name"
 	[ "$name" = glibc ] || not_for "only a program on glibc is packaged"
+	[ "$(awk -v t="$("${COMPILER:-c++}" -dumpmachine)" '$2 == t { print $3 }' "$srcdir/packaging/targets")" != - ] ||
+		not_for "this target has its program tarball alone"
+	[ "$1" = deb ] || ! grep -q 'packages need' "$builddir/CPackConfig.cmake" ||
+		not_for "$(sed -n 's/.*crlines: \([^"\\]*\).*/\1/p' "$builddir/CPackConfig.cmake")"
 }
 
-# make_package GENERATOR: cpack's package of that kind, in $tmp/pkg, made
-# under a umask that would leave folders and files unreadable to others
-# if it reached them; sets pkg.
-make_package() {
+# make_deb: the .deb that Debian's package build makes, without its
+# tests, from a copy of the source tree, for the architecture the build's
+# compiler builds for, with Debian's compiler and flags whatever CXX and
+# CXXFLAGS say, under a umask that would leave folders and files
+# unreadable to others if it reached them; sets pkg.
+make_deb() {
+	needs dpkg-buildpackage dh
+	arch=$(dpkg-architecture -t "$("${COMPILER:-c++}" -dumpmachine)" -qDEB_HOST_ARCH 2>/dev/null) ||
+		not_for "Debian has no architecture for $("${COMPILER:-c++}" -dumpmachine)"
+	mkdir "$tmp/deb-src" && tar -cf - -C "$srcdir" --exclude='./.git' --exclude='./build*' --exclude='./dist' . |
+		tar -xf - -C "$tmp/deb-src" || exit 1
+	(cd "$tmp/deb-src" && umask 077 && env -u CXX -u CXXFLAGS DEB_BUILD_OPTIONS="nocheck noautodbgsym" dpkg-buildpackage -a "$arch" -d -b -us -uc) \
+		>"$tmp/log" 2>&1 || cat "$tmp/log"
+	pkg=$tmp/crlines_${VERSION}_$arch.deb
+}
+
+# make_rpm: cpack's .rpm, in $tmp/pkg, made under a umask that would
+# leave folders and files unreadable to others if it reached them; sets pkg.
+make_rpm() {
 	own_build
 	# Named for Ninja, whose builds cpack does not ask for a preinstall
 	# step, which would run in the build's own folder: the program is built.
 	(umask 077 && "$CPACK" --config "$tmp/build/CPackConfig.cmake" -D CPACK_CMAKE_GENERATOR=Ninja \
-		-G "$1" -B "$tmp/pkg") >"$tmp/log" 2>&1 ||
+		-G RPM -B "$tmp/pkg") >"$tmp/log" 2>&1 ||
 		cat "$tmp/log"
-	pkg=$(ls "$tmp/pkg"/*.deb "$tmp/pkg"/*.rpm 2>/dev/null)
+	pkg=$(ls "$tmp/pkg"/*.rpm 2>/dev/null)
 }
 
 # depends NAME DEPENDENCIES: that the package needs the C library for a
@@ -538,10 +558,9 @@ depends() {
 }
 
 deb_package() {
-	packaged
-	needs dpkg-shlibdeps dpkg-deb
-	make_package DEB
-	check ".deb contents" "./usr/bin/crlines ./usr/share/doc/crlines/changelog.gz ./usr/share/doc/crlines/copyright ./usr/share/man/man1/crlines.1.gz " \
+	packaged deb
+	make_deb
+	check ".deb contents" "./usr/bin/crlines ./usr/share/doc/crlines/changelog.Debian.gz ./usr/share/doc/crlines/changelog.gz ./usr/share/doc/crlines/copyright ./usr/share/man/man1/crlines.1.gz " \
 		"$(dpkg-deb -c "$pkg" | awk '{ print $6 }' | list)"
 	dpkg-deb -x "$pkg" "$tmp/deb"
 	translates "program from the .deb" "$tmp/deb/usr/bin/crlines"
@@ -556,11 +575,11 @@ crlines ($VERSION) unstable; urgency=medium" \
 		"${pkg##*/}
 $(dpkg-deb -f "$pkg" Package Version Section)
 $(grep '^License:' "$doc/copyright")
-$(gzip -dc "$doc/changelog.gz" | head -n 1)"
-	depends ".deb" "$(dpkg-deb -f "$pkg" Depends)"
+$(gzip -dc "$doc/changelog.Debian.gz" | head -n 1)"
+	LINK=dynamic depends ".deb" "$(dpkg-deb -f "$pkg" Depends)"
 
 	# The armhf package's check of the processor, run with a stand-in uname.
-	script=$builddir/preinst
+	script=$srcdir/packaging/preinst.in
 	[ "$(dpkg-deb -f "$pkg" Architecture)" != armhf ] || { dpkg-deb -e "$pkg" "$tmp/control" && script=$tmp/control/preinst; }
 	mkdir "$tmp/uname" && got=
 	for machine in armv6l armv5tel armv7l armv8l aarch64; do
@@ -572,9 +591,9 @@ $(gzip -dc "$doc/changelog.gz" | head -n 1)"
 }
 
 rpm_package() {
-	packaged
+	packaged rpm
 	needs rpmbuild rpm rpm2cpio cpio
-	make_package RPM
+	make_rpm
 	check ".rpm contents, with no system folder" "/usr/bin/crlines /usr/share/doc/crlines /usr/share/doc/crlines/LICENSE /usr/share/doc/crlines/NEWS /usr/share/man/man1/crlines.1.gz " \
 		"$(rpm -qlp "$pkg" | list)"
 	mkdir "$tmp/rpm"
@@ -594,19 +613,18 @@ $(rpm -qp --licensefiles "$pkg")"
 # no error and no warning, rpmlint no error. Distributions take only the
 # dynamic link; both tools rightly object to the C library linked in.
 deb_lint() {
-	packaged
-	needs dpkg-shlibdeps lintian groff
-	[ "$LINK" = dynamic ] || not_for "a static link is not for distributions"
-	make_package DEB
-	lintian --fail-on error,warning "$pkg" >"$tmp/log" 2>&1
-	check "lintian: status and report" "0:" "$?:$(grep -E '^[EW]: ' "$tmp/log")"
+	packaged deb
+	needs lintian groff
+	make_deb
+	lintian --pedantic --fail-on error,warning "$pkg" >"$tmp/log" 2>&1
+	check "lintian: status and report" "0:" "$?:$(grep -E '^[EWP]: ' "$tmp/log")"
 }
 
 rpm_lint() {
-	packaged
+	packaged rpm
 	needs rpmbuild rpmlint
 	[ "$LINK" = dynamic ] || not_for "a static link is not for distributions"
-	make_package RPM
+	make_rpm
 	rpmlint -c "$srcdir/packaging/rpmlint.toml" "$pkg" >"$tmp/log" 2>&1
 	check "rpmlint: status and errors" "0:" "$?:$(grep ': E: ' "$tmp/log")"
 }
@@ -614,12 +632,14 @@ rpm_lint() {
 # The release as a maker makes it, in a clone whose working tree has
 # edits to the files that build it, with stand-ins for the build's tools
 # first on PATH and another compiler named, signed; then from the source
-# tarball it made, under another umask, with no standard error, after a
-# run killed as it built, beside a file already in dist/: the same bytes.
-# Made again in the clone, it is refused and changes nothing.
+# tarball it made, under another umask and a Turkish locale, with no
+# standard error, after a run killed as it built and one killed as its
+# root that was tampered with was made anew, beside a file already in
+# dist/ and a staged release left there: the same bytes. Made again in the
+# clone, or with another date, it is refused and changes nothing.
 release() {
 	[ -z "$emu" ] || not_for "the release tries its programs with this machine's, and this build's is for another"
-	needs git gpg mmdebstrap perl dpkg-deb
+	needs git gpg mmdebstrap perl dpkg-deb debrebuild
 	[ -e "$srcdir/.git" ] || not_for "the release is tried from a git checkout"
 	{ unshare -r true || [ "$(id -u)" = 0 ]; } 2>/dev/null ||
 		skip_group "the release builds in namespaces: none can be had, and this is not root"
@@ -639,35 +659,50 @@ release() {
 	[ $status -eq 0 ] || cat "$tmp/err"
 	a=$tmp/a/dist/crlines-$VERSION
 	native=$(dpkg --print-architecture)
-	check "release files, signatures" "$(awk -v v="$VERSION" -v n="$native" '!/^#/ {
-		print "crlines_" v "_" $1 ".deb"; print "crlines-" v "-1." $3 ".rpm"; print "crlines-" v "-linux-" $6 ".tar.gz" }
-		END { print "SHA256SUMS"; print "SHA256SUMS.asc"; print "crlines-" v ".tar.gz"; print "crlines-" v ".tar.gz.asc"
-		print "crlines_" v "_" n ".buildinfo" }' "$srcdir/packaging/targets" | sort | tr '\n' ' ')" "$(ls "$a" | tr '\n' ' ')"
+	check "release files, signatures" "$(awk -v v="$VERSION" '!/^#/ { print "crlines-" v "-linux-" $6 ".tar.gz" }
+		!/^#/ && $3 != "-" { split("deb buildinfo changes", kinds); for (k in kinds) print "crlines_" v "_" $1 "." kinds[k]
+		print "crlines-" v "-1." $3 ".rpm" }
+		END { print "SHA256SUMS"; print "SHA256SUMS.asc"; print "SHA256SUMS.records"; print "SHA256SUMS.records.asc"
+		print "crlines-" v ".tar.gz"; print "crlines-" v ".tar.gz.asc"; print "crlines-" v "-root.txt" }' "$srcdir/packaging/targets" |
+		sort -u | tr '\n' ' ')" "$(ls "$a" | tr '\n' ' ')"
 	{ cat "$a/SHA256SUMS"; echo forged; } >"$tmp/forged"
 	verify() { gpg --verify "$a/$1.asc" "$2" 2>/dev/null; echo $?; }
 	check "signatures of the sums and the source tarball, and of a forged file" "0 0 1" \
 		"$(verify SHA256SUMS "$a/SHA256SUMS") $(verify "crlines-$VERSION.tar.gz" "$a/crlines-$VERSION.tar.gz") $(verify SHA256SUMS "$tmp/forged")"
-	check "the .buildinfo: the source tarball's checksum, the compiler's package" 2 \
-		"$(grep -c -e "^ $(sha256sum <"$a/crlines-$VERSION.tar.gz" | cut -c 1-64) " -e '^ g++ (= ' "$a"/*.buildinfo)"
+	check "the root's record: the source tarball's checksum, the compiler's package" 2 \
+		"$(grep -c -e "^source $(sha256sum <"$a/crlines-$VERSION.tar.gz" | cut -c 1-64) " -e '^g++=' "$a/crlines-$VERSION-root.txt")"
+	mkdir "$tmp/rebuild" && (cd "$tmp/rebuild" && debrebuild --builder=none "$a/crlines_${VERSION}_$native.buildinfo" >"$tmp/log" 2>&1)
+	check "debrebuild reads dpkg's .buildinfo" 1 "$(grep -c 'was unsigned' "$tmp/log")"
 	before=$(ls -lR --full-time dist; sha256sum "$a"/*)
 	sh packaging/release >/dev/null 2>&1
 	check "the same release again: refused, the first unchanged" "1$before" "$?$(ls -lR --full-time dist; sha256sum "$a"/*)"
+	SOURCE_DATE_EPOCH=1700000000 sh packaging/release --rebuild "$a/crlines-$VERSION-root.txt" >/dev/null 2>"$tmp/err"
+	check "a rebuild with another date: refused, saying why" "1 1" "$? $(grep -c 'SOURCE_DATE_EPOCH is 1700000000' "$tmp/err")"
 
-	mkdir -p "$tmp/b/dist" && echo notes >"$tmp/b/dist/NOTES.txt" && cd "$tmp/b" || exit 1
+	mkdir -p "$tmp/b/dist/.crlines-$VERSION.left" && echo notes >"$tmp/b/dist/NOTES.txt" && cd "$tmp/b" || exit 1
 	(umask 077 && tar -xzf "$a/crlines-$VERSION.tar.gz" --strip-components=1)
-	perl -e 'setpgrp; exec @ARGV' sh packaging/release >/dev/null 2>"$tmp/killed" &
-	for second in $(seq 120); do grep -q 'building in' "$tmp/killed" && break || sleep 1; done
-	sleep 2 && kill -KILL -$! && wait $!
-	(umask 077 && sh packaging/release >/dev/full 2>&-)
-	check "from the tarball, after a run killed, with no standard error: status, dist/, the bytes" \
-		"0 NOTES.txt crlines-$VERSION $(cat "$a/SHA256SUMS")" \
-		"$? $(ls -A dist | tr '\n' ' ')$(cat "dist/crlines-$VERSION/SHA256SUMS")"
+	# killed WORDS: a release killed, with all it started, once it says WORDS.
+	killed() {
+		perl -e 'setpgrp; exec @ARGV' sh packaging/release >/dev/null 2>"$tmp/killed" &
+		for second in $(seq 120); do grep -q "$1" "$tmp/killed" && break || sleep 1; done
+		sleep 2 && kill -KILL -$! && wait $!
+	}
+	root=$(ls -d "$cache/crlines"/root-* | grep -v '\.sum$') && cp -p "$root/etc/debian_version" "$tmp/version" &&
+		echo tampered >>"$root/etc/debian_version" || exit 1
+	killed 'making the build root'
+	check "a tampered root: made anew, saying why; killed then, no mount left" "1 0" \
+		"$(grep -c 'is not as it was made' "$tmp/killed") $(grep -c "$cache" /proc/self/mountinfo)"
+	cp -p "$tmp/version" "$root/etc/debian_version" && killed 'building in'
+	(umask 077 && LC_ALL=tr_TR.UTF-8 sh packaging/release >/dev/full 2>&-)
+	check "from the tarball, after runs killed, with no standard error: status, dist/, scratch, the bytes" \
+		"0 NOTES.txt crlines-$VERSION 0 $(cat "$a/SHA256SUMS")" \
+		"$? $(ls -A dist | tr '\n' ' ')$(ls -d "$cache/crlines"/run.* 2>/dev/null | wc -l) $(cat "dist/crlines-$VERSION/SHA256SUMS")"
 
 	tar -xzf "$a/crlines-$VERSION-linux-$(awk -v n="$native" '$1 == n { print $6 }' "$srcdir/packaging/targets").tar.gz" -C "$tmp" bin/crlines
 	translates "static program from its tarball" "$tmp/bin/crlines"
 	# Entries owned by root, folders and programs 0755, other files 0644,
 	# all dated by the release.
-	when=$(perl -MPOSIX -e 'print strftime "%Y-%m-%d %H:%M:%S", gmtime shift' "$(git -C "$tmp/a" log -1 --format=%ct)")
+	when="$(sed -n '1s/^crlines [^,]*, //p' "$srcdir/NEWS") 00:00:00"
 	for archive in "$a"/*.tar.gz "$a"/*.deb; do
 		case $archive in
 		*.deb) dpkg-deb --fsys-tarfile "$archive" >"$tmp/entries.tar" ;;

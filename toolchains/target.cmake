@@ -24,6 +24,9 @@ string(REGEX REPLACE "-.*" "" processor ${type})
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${processor})
 set(CMAKE_CXX_COMPILER ${type}-g++)
+# The C library the loader finds is the cross compiler's, the loader's own
+# version: one installed for the architecture by multiarch may be another,
+# and with some, such as ppc64el's, the two cannot start a program.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -cpu ${cpu} -L /usr/${type})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -cpu ${cpu} -L /usr/${type} -E LD_LIBRARY_PATH=/usr/${type}/lib)
 endif()
