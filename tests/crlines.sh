@@ -459,8 +459,8 @@ installed() {
 	before=$(layout)
 	"${CMAKE:-cmake}" --install "$tmp/build" --prefix "$tmp/stage" >/dev/null &&
 		(cd "$tmp/stage" && find . ! -type d | tar -czf "$tmp/crlines.tar.gz" --no-recursion -T -) || exit 1
+	line() { grep -E "^$1" "$srcdir/INSTALL.md" | sed 's|/usr/local|"$prefix"|g; s|crlines-[^ ]*-linux-[^ ]*\.tar\.gz|crlines.tar.gz|g; s|^cmake |"${CMAKE:-cmake}" |'; }
 	while IFS='|' read -r what install remove; do
-		line() { grep -E "^$1" "$srcdir/INSTALL.md" | sed 's|/usr/local|"$prefix"|g; s|crlines-[^ ]*-linux-[^ ]*\.tar\.gz|crlines.tar.gz|g; s|^cmake |"${CMAKE:-cmake}" |'; }
 		(cd "$tmp" && eval "$(line "$install")") >/dev/null
 		translates "$what: program" "$prefix/bin/crlines"
 		check "$what: manual, LICENSE, NEWS" "0 0 0" "$(for f in "$builddir/crlines.1" "$srcdir/LICENSE" "$srcdir/NEWS"; do
@@ -504,24 +504,25 @@ fallback() {
 # packaged: the group is skipped for a program on a C library other than
 # glibc, which distributions do not take, or of a target that has no
 # packages; with rpm, also where CPack is too old to make the package right.
+# Sets machine, the type the build's compiler builds for.
 packaged() {
 	name=$(libc name) || skip_group "$name"
 	[ "$name" = glibc ] || not_for "only a program on glibc is packaged"
-	[ "$(awk -v t="$("${COMPILER:-c++}" -dumpmachine)" '$2 == t { print $3 }' "$srcdir/packaging/targets")" != - ] ||
+	machine=$("${COMPILER:-c++}" -dumpmachine)
+	[ "$(awk -v t="$machine" '$2 == t { print $3 }' "$srcdir/packaging/targets")" != - ] ||
 		not_for "this target has its program tarball alone"
 	[ "$1" = deb ] || ! grep -q 'packages need' "$builddir/CPackConfig.cmake" ||
 		not_for "$(sed -n 's/.*crlines: \([^"\\]*\).*/\1/p' "$builddir/CPackConfig.cmake")"
 }
 
 # make_deb: the .deb that Debian's package build makes, without its
-# tests, from a copy of the source tree, for the architecture the build's
-# compiler builds for, with Debian's compiler and flags whatever CXX and
-# CXXFLAGS say, under a umask that would leave folders and files
-# unreadable to others if it reached them; sets pkg.
+# tests, from a copy of the source tree, for the architecture of machine,
+# with Debian's compiler and flags whatever CXX and CXXFLAGS say, under a
+# umask that would leave folders and files unreadable to others if it
+# reached them; sets pkg.
 make_deb() {
 	needs dpkg-buildpackage dh
-	arch=$(dpkg-architecture -t "$("${COMPILER:-c++}" -dumpmachine)" -qDEB_HOST_ARCH 2>/dev/null) ||
-		not_for "Debian has no architecture for $("${COMPILER:-c++}" -dumpmachine)"
+	arch=$(dpkg-architecture -t "$machine" -qDEB_HOST_ARCH 2>/dev/null) || not_for "Debian has no architecture for $machine"
 	mkdir "$tmp/deb-src" && tar -cf - -C "$srcdir" --exclude='./.git' --exclude='./build*' --exclude='./dist' . |
 		tar -xf - -C "$tmp/deb-src" || exit 1
 	(cd "$tmp/deb-src" && umask 077 && env -u CXX -u CXXFLAGS DEB_BUILD_OPTIONS="nocheck noautodbgsym" dpkg-buildpackage -a "$arch" -d -b -us -uc) \
@@ -541,8 +542,8 @@ make_rpm() {
 	pkg=$(ls "$tmp/pkg"/*.rpm 2>/dev/null)
 }
 
-# depends NAME DEPENDENCIES: that the package needs the C library for a
-# dynamic link, and nothing for a static one; named as the program's own
+# depends NAME DEPENDENCIES LINK: that the package needs the C library for
+# a dynamic link, and nothing for a static one; named as the program's own
 # architecture has it: no Debian architecture qualifier, and rpm's (64bit)
 # mark for a 64-bit program alone.
 depends() {
@@ -554,7 +555,7 @@ depends() {
 	esac
 	want=libc
 	[ "$1" != .rpm ] || [ "$(od -An -tu1 -j4 -N1 "$bin" | tr -d ' ')" != 2 ] || want="libc (64bit)"
-	check "$1: dependencies of the $LINK link" "$([ "$LINK" = static ] && echo none || echo "$want")" "$got"
+	check "$1: dependencies of the $3 link" "$([ "$3" = static ] && echo none || echo "$want")" "$got"
 }
 
 deb_package() {
@@ -576,7 +577,7 @@ crlines ($VERSION) unstable; urgency=medium" \
 $(dpkg-deb -f "$pkg" Package Version Section)
 $(grep '^License:' "$doc/copyright")
 $(gzip -dc "$doc/changelog.Debian.gz" | head -n 1)"
-	LINK=dynamic depends ".deb" "$(dpkg-deb -f "$pkg" Depends)"
+	depends ".deb" "$(dpkg-deb -f "$pkg" Depends)" dynamic
 
 	# The armhf package's check of the processor, run with a stand-in uname.
 	script=$srcdir/packaging/preinst.in
@@ -606,7 +607,7 @@ crlines $VERSION ISC
 		"${pkg##*/}
 $(rpm -qp --qf '%{NAME} %{VERSION} %{LICENSE}' "$pkg")
 $(rpm -qp --licensefiles "$pkg")"
-	depends ".rpm" "$(rpm -qp --requires "$pkg")"
+	depends ".rpm" "$(rpm -qp --requires "$pkg")" "$LINK"
 }
 
 # Debian's and Fedora's own checks of the packages: lintian must report
